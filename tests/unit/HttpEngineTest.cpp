@@ -71,6 +71,19 @@ TEST_F(HttpEngine, LogShowsTheWholeExchange) {
     EXPECT_EQ(fake.State().sent[0].port, 8080);
 }
 
+// Whatever form a proxy's name comes in, its password never reaches the log.
+TEST_F(HttpEngine, AProxyPasswordIsNeverLogged) {
+    for (const char* proxy : {"user:PrxSecret9Q@proxy:3128", "http://user:PrxSecret9Q@proxy:3128",
+                              "user:PrxSecret9Q:more@proxy"}) {
+        http.Shutdown();
+        http.ProxyServer.Assign(proxy);
+        ASSERT_EQ(http.Initialize(), 0);
+        std::string logged = test::ReadFile(log);
+        EXPECT_EQ(logged.find("PrxSecret9Q"), std::string::npos) << proxy;
+        EXPECT_NE(logged.find("user:*****@proxy"), std::string::npos) << proxy;
+    }
+}
+
 TEST_F(HttpEngine, TransportErrorsMapToResultCodes) {
     struct Case {
         uint32_t sendError, receiveError;
